@@ -188,11 +188,28 @@ DWORD InstallDatabases(const TSetupOptions& options, FxLogger& log, std::vector<
       }
       return code;
     };
+    // Root's folder for bases is named before anything is made or copied
+    // there, and looked at again once made (in a sticky folder every user
+    // may write, another may have made it first).
+    auto rootsFolder = [&](const CString& folder, const char* below) -> DWORD {
+      CString todo;
+      const CString refusal = RootsFolderRefusal(folder, below, &todo);
+      if (refusal.IsEmpty()) return ERROR_SUCCESS;
+      // Told once where both folders are one.
+      if (std::find(refused.begin(), refused.end(), refusal) != refused.end()) return ERROR_ACCESS_DENIED;
+      log.Write(refusal + " " + todo);
+      refused.push_back(refusal);
+      if (std::find(advice.begin(), advice.end(), todo) == advice.end()) advice.push_back(todo);
+      LogFileError(log, folder, ERROR_ACCESS_DENIED);
+      return ERROR_ACCESS_DENIED;
+    };
     // The main databases and the user's base stand on their own: a user
     // folder that cannot be made leaves the catalog itself working.
     const CString data = main + "\\Data";
     int dataFolder = -1, userFolder = -1;
-    DWORD code = installMain ? makeFolder(main, false) : ERROR_SUCCESS;
+    DWORD code = installMain ? rootsFolder(main, "Data/gbases.db") : ERROR_SUCCESS;
+    if (installMain && code == ERROR_SUCCESS) code = makeFolder(main, false);
+    if (installMain && code == ERROR_SUCCESS) code = rootsFolder(main, "Data/gbases.db");
     if (installMain && code == ERROR_SUCCESS) code = makeFolder(data, true, &dataFolder);
     if (installMain && code == ERROR_SUCCESS) {
       failure.Add(InstallDatabaseFile(product + "DataRO\\gbases.db", dataFolder, "gbases.db", data + "\\gbases.db",
@@ -203,7 +220,9 @@ DWORD InstallDatabases(const TSetupOptions& options, FxLogger& log, std::vector<
     if (dataFolder >= 0) close(dataFolder);
     failure.Add(code);
     const CString userData = user + "\\UserData";
-    code = installUser ? makeFolder(user, false) : ERROR_SUCCESS;
+    code = installUser ? rootsFolder(user, "UserData/user.db") : ERROR_SUCCESS;
+    if (installUser && code == ERROR_SUCCESS) code = makeFolder(user, false);
+    if (installUser && code == ERROR_SUCCESS) code = rootsFolder(user, "UserData/user.db");
     if (installUser && code == ERROR_SUCCESS) code = makeFolder(userData, false, &userFolder);
     if (installUser && code == ERROR_SUCCESS)
       code = InstallDatabaseFile(product + "DataRO\\user.db", userFolder, "user.db", userData + "\\user.db", "USDB",

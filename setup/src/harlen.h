@@ -210,6 +210,11 @@ void ShareMadeFolder(int made, const kvx::PlacedFile& placed);
 // The mode of a main base copied into the folder of the descriptor: 0664
 // where it is shared, else 0644.
 int CopiedBaseMode(int folder);
+// Run with root's rights: why root may not keep bases in `folder` (`below`
+// names a base's place in it, "Data/gbases.db"): a folder or a link on the
+// way to it another user may change (data/rootsway.h), the folder too; and
+// in *advice what to do. "" for none.
+CString RootsFolderRefusal(const CString& folder, const char* below, CString* advice);
 // Run with root's rights: why the base is one root may not open (another
 // user's, or writable by a group other than root's or by everyone), and in
 // *advice what to do; "" for none.

@@ -6,15 +6,20 @@
 // the base as it was and the next run adds it all.
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "data/rootsway.h"
 #include "data/sidefiles.h"
 #include "harlen.h"
 #include "win/path.h"
@@ -28,31 +33,124 @@ namespace {
 // or another user storing into it) before it gives up.
 constexpr int kUpdateWaitMilliseconds = 5000;
 
-// Every statement the setup runs on a base ends within as many of SQLite's
-// steps as the data layer allows one of the host's: a trigger, a view or an
-// index of a base's own that never ends (another user's, in a shared base)
-// stops the run with words instead of holding it for good.
-constexpr long long kStatementSteps = 100000000;
-constexpr int kStepInterval = 1000;
-thread_local long long t_steps = 0;
-thread_local bool t_spent = false;
+// Every statement the setup runs on a base ends within this much of the
+// processor's time. An honest base far larger than any in use is brought
+// up to date well within it on a slow machine (one of 1,500,000 favourites
+// each stored twice takes some 5 s of it here, all its statements
+// together; bench/setup), while a trigger, a view or an index of a base's own that
+// runs long (another user's, in a shared base) stops the run with words
+// instead of holding it, however few of SQLite's steps it takes. The
+// processor's time, not the clock's: a machine other programs keep busy
+// makes an honest statement longer by the clock, not on the processor.
+// KALVEX_SETUP_STATEMENT_SECONDS (a number of seconds, "0.5") may lower it
+// (the tests do), never raise it.
+constexpr double kStatementSeconds = 30;
+// SQLite's steps between two looks at the clock: a step may take long (a
+// function over a long text, a count of a large table).
+constexpr int kStepsBetweenLooks = 100;
+// How often, by the clock, the processor's time is asked (a system call);
+// it never runs ahead of the clock.
+constexpr long long kCpuLookNanoseconds = 50000000;
 
-int CountSteps(void*) {
-  t_steps += kStepInterval;
-  if (t_steps <= kStatementSteps) return 0;
-  t_spent = true;
+long long Nanoseconds(clockid_t clock) {
+  timespec now{};
+  clock_gettime(clock, &now);
+  return now.tv_sec * 1000000000LL + now.tv_nsec;
+}
+
+double StatementSeconds() {
+  const char* lowered = std::getenv("KALVEX_SETUP_STATEMENT_SECONDS");
+  double seconds = 0;
+  if (lowered != nullptr) {
+    const char* end = lowered + std::strlen(lowered);
+    if (std::from_chars(lowered, end, seconds).ptr != end) seconds = 0;
+  }
+  return seconds > 0 && seconds < kStatementSeconds ? seconds : kStatementSeconds;
+}
+
+// The bound in the log's words: "30", "0.5".
+std::string SecondsText() {
+  char text[32];
+  const auto written = std::to_chars(text, text + sizeof text, StatementSeconds());
+  return std::string(text, written.ptr);
+}
+
+// The statement the bound runs on now: its text, when it began (the
+// clock's and this thread's processor time), and the triggers it ran.
+struct Running {
+  std::string sql;
+  long long cpuStart = 0;
+  long long lastLook = 0;  // by the coarse clock
+  long long bound = 0;
+  std::vector<std::string> triggers;
+  bool spent = false;
+};
+thread_local Running t_running;
+
+int LookAtTheTime(void*) {
+  Running& running = t_running;
+  const long long now = Nanoseconds(CLOCK_MONOTONIC_COARSE);
+  if (now - running.lastLook < kCpuLookNanoseconds) return 0;
+  running.lastLook = now;
+  if (Nanoseconds(CLOCK_THREAD_CPUTIME_ID) - running.cpuStart <= running.bound) return 0;
+  running.spent = true;
   return 1;
 }
 
-// A new statement begins: its own count of steps.
-void StartStatement() { t_steps = 0; }
+// Notes each trigger a statement runs ("-- TRIGGER <name>"), once.
+int NoteTrigger(unsigned kind, void*, void*, void* text) {
+  const char* sql = static_cast<const char*>(text);
+  if (kind != SQLITE_TRACE_STMT || sql == nullptr || std::strncmp(sql, "-- TRIGGER ", 11) != 0) return 0;
+  std::vector<std::string>& triggers = t_running.triggers;
+  const std::string name = sql + 11;
+  if (std::find(triggers.begin(), triggers.end(), name) == triggers.end()) triggers.push_back(name);
+  return 0;
+}
 
-// Why SQLite stopped: the bound, or its own words.
+// A new statement begins: its own time, and nothing it ran yet.
+void StartStatement(const std::string& sql) {
+  Running& running = t_running;
+  running.sql = sql;
+  running.triggers.clear();
+  running.cpuStart = Nanoseconds(CLOCK_THREAD_CPUTIME_ID);
+  running.lastLook = Nanoseconds(CLOCK_MONOTONIC_COARSE);
+  running.bound = static_cast<long long>(StatementSeconds() * 1e9);
+  running.spent = false;
+}
+
+// The triggers the statement ran, each with its table as the base's schema
+// names it (read with no bound: the statement's time is spent).
+std::string TriggerWords(sqlite3* db) {
+  sqlite3_progress_handler(db, 0, nullptr, nullptr);
+  std::string words;
+  for (const std::string& name : t_running.triggers) {
+    std::string table;
+    sqlite3_stmt* of = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT tbl_name FROM sqlite_master WHERE type = 'trigger' AND name = ?", -1, &of,
+                           nullptr) == SQLITE_OK &&
+        sqlite3_bind_text(of, 1, name.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK && sqlite3_step(of) == SQLITE_ROW)
+      table = reinterpret_cast<const char*>(sqlite3_column_text(of, 0));
+    sqlite3_finalize(of);
+    words += std::string(words.empty() ? "" : ", ") + name + (table.empty() ? "" : " таблицы " + table);
+  }
+  sqlite3_progress_handler(db, kStepsBetweenLooks, LookAtTheTime, nullptr);
+  return words;
+}
+
+// Why SQLite stopped: the bound, naming the statement and the triggers it
+// ran, or SQLite's own words.
 std::string Reason(sqlite3* db) {
-  return t_spent ? "оператор не закончился за " + std::to_string(kStatementSteps) +
-                       " шагов SQLite (в базе есть триггер, представление или индекс, выполнение которых не "
-                       "кончается); база оставлена как была"
-                 : std::string(sqlite3_errmsg(db));
+  if (!t_running.spent) return sqlite3_errmsg(db);
+  std::string sql = t_running.sql;
+  if (sql.size() > 200) {
+    size_t cut = 200;
+    while (cut > 0 && (static_cast<unsigned char>(sql[cut]) & 0xC0) == 0x80) --cut;  // within a character
+    sql = sql.substr(0, cut) + "…";
+  }
+  const std::string triggers = TriggerWords(db);
+  return "оператор «" + sql + "» шёл дольше " + SecondsText() + " с процессорного времени" +
+         (triggers.empty() ? std::string() : " (в нём выполнялись триггеры базы: " + triggers + ")") +
+         "; база оставлена как была";
 }
 
 // One entry of a base's schema. A virtual table is "virtual"; the tables a
@@ -75,7 +173,7 @@ struct FinalizeStatement {
 using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
 
 Statement Prepare(sqlite3* db, const std::string& sql) {
-  StartStatement();
+  StartStatement(sql);
   sqlite3_stmt* statement = nullptr;
   if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
     sqlite3_finalize(statement);
@@ -85,7 +183,7 @@ Statement Prepare(sqlite3* db, const std::string& sql) {
 }
 
 int Exec(sqlite3* db, const std::string& sql) {
-  StartStatement();
+  StartStatement(sql);
   return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
 }
 
@@ -120,12 +218,16 @@ DWORD OpenBase(const std::string& path, int flags, Base& base, std::string* refu
   kvx::data::GuardSideFiles();
   kvx::data::TakeSideFileRefusal();  // none of an earlier call is this open's
   sqlite3* db = nullptr;
-  const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+  int rc;
+  {
+    const kvx::data::OneWalkPerOpen once;
+    rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+  }
   base.reset(db);
   if (rc == SQLITE_OK) {
     sqlite3_busy_timeout(db, kUpdateWaitMilliseconds);
-    sqlite3_progress_handler(db, kStepInterval, CountSteps, nullptr);
-    t_spent = false;
+    sqlite3_progress_handler(db, kStepsBetweenLooks, LookAtTheTime, nullptr);
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, NoteTrigger, nullptr);
     return ERROR_SUCCESS;
   }
   const std::string words = kvx::data::TakeSideFileRefusal();
@@ -314,11 +416,13 @@ int Fill(sqlite3* db, const Filler& filler, int& rows) {
                                    Quoted(filler.table));
   Statement write = read ? Prepare(db, filler.sql) : nullptr;
   if (!read || !write) return sqlite3_errcode(db) == SQLITE_OK ? SQLITE_ERROR : sqlite3_errcode(db);
+  // The rows go in one by one, but as one statement: the bound holds for
+  // them all (what the filler reads may be the base's own view).
+  StartStatement(filler.sql);
   int step = SQLITE_DONE;
   while ((step = sqlite3_step(read.get())) == SQLITE_ROW) {
     for (size_t i = 0; i < filler.columns.size(); ++i)
       sqlite3_bind_value(write.get(), static_cast<int>(i) + 1, sqlite3_column_value(read.get(), static_cast<int>(i)));
-    StartStatement();
     const int wrote = sqlite3_step(write.get());
     if (wrote != SQLITE_DONE) return wrote;
     sqlite3_reset(write.get());
@@ -416,10 +520,11 @@ bool CopyRows(sqlite3* product, sqlite3* base, const std::string& table, int& ro
   for (int i = 0; i < columns; ++i) places += i == 0 ? "?" : ", ?";
   Statement write = Prepare(base, "INSERT INTO main." + Quoted(table) + " VALUES (" + places + ")");
   if (!write) return false;
+  // One statement for the bound, as the filler's rows are.
+  StartStatement(sqlite3_sql(write.get()));
   int step = SQLITE_DONE;
   while ((step = sqlite3_step(read.get())) == SQLITE_ROW) {
     for (int i = 0; i < columns; ++i) sqlite3_bind_value(write.get(), i + 1, sqlite3_column_value(read.get(), i));
-    StartStatement();
     if (sqlite3_step(write.get()) != SQLITE_DONE) return false;
     sqlite3_reset(write.get());
     ++rows;

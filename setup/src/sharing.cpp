@@ -10,7 +10,8 @@
 // set through the descriptor of what the setup made: the folder opened as
 // it was made, the copy before its name is put in place. The user's base is
 // never given to a group: it stays its user's own unless they give it away
-// themselves.
+// themselves. Root keeps bases only where no other user may change the way
+// to them (data/rootsway.h), so root shares nothing.
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
@@ -23,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "data/rootsway.h"
 #include "harlen.h"
 #include "win/path.h"
 #include "win/runas/placed.h"
@@ -108,6 +110,17 @@ void ShareMadeFolder(int made, const kvx::PlacedFile& placed) {
 int CopiedBaseMode(int folder) {
   struct stat info;
   return folder >= 0 && fstat(folder, &info) == 0 && SharedWithGroup(info) ? 0664 : 0644;
+}
+
+CString RootsFolderRefusal(const CString& folder, const char* below, CString* advice) {
+  if (geteuid() != 0) return CString();
+  const std::string shown = kvx::ToNativePath(folder.str());
+  const std::string why = kvx::data::WayOthersMayChange(shown + "/" + below);
+  if (why.empty()) return CString();
+  *advice = "Программа настройки с правами root открывает базы, только если ни папку, ни ссылку на пути к ним не может "
+            "изменить другой пользователь: укажите для баз папку пользователя root.";
+  return CString("Папка баз данных " + shown + " не годится для программы настройки с правами root: " + why +
+                 "; базы в ней не открыты и не зарегистрированы.");
 }
 
 CString RootsRefusal(const kvx::PlacedFile& base, const CString& shown, CString* advice) {

@@ -415,10 +415,15 @@ TEST_F(DatabasesTest, ABaseMadeBeforeTheShortSearchIndexGetsItBuiltFromItsRows) 
 
 // What cannot be brought up to the product's schema without changing what
 // the base holds is refused as a whole, and so is a base another program
-// keeps storing into past the wait: the base stays as it was, byte for
-// byte, unregistered, and the log says why.
+// keeps storing into past the wait, and one whose statement runs past the
+// bound of time, however few of SQLite's steps it takes (the bound lowered
+// here): the base stays as it was, byte for byte, unregistered, and the log
+// says why, naming the statement and the triggers of the base's it ran.
 TEST_F(DatabasesTest, ABaseThatCannotBeBroughtUpToTheProductsSchemaStaysAsItWasAndIsNamed) {
   const std::string copy = product + "DataRO/user.db", base = root.Path() + "/Bases/UserData/user.db";
+  // What takes a row standing twice out before the index of objects is made.
+  const std::string kRepeatsOfObjects =
+      "DELETE FROM \"a210\" WHERE rowid NOT IN (SELECT min(rowid) FROM \"a210\" GROUP BY \"a0\", \"a1\")";
   fs::remove(copy);
   kvx::testing::RunScript(copy, std::string(kTablesOfEveryVersion) + kIndexOfObjects + kMarks + kPositions);
   const struct {
@@ -427,6 +432,7 @@ TEST_F(DatabasesTest, ABaseThatCannotBeBroughtUpToTheProductsSchemaStaysAsItWasA
     std::string why;
     DWORD code = 13;
     bool held = false;  // another program is storing into it all along
+    const char* bound = nullptr;  // KALVEX_SETUP_STATEMENT_SECONDS
   } cases[] = {
       {"a table of the same name with other columns",
        std::string(kTablesOfEveryVersion) + kIndexOfObjects + kPositions +
@@ -445,8 +451,29 @@ TEST_F(DatabasesTest, ABaseThatCannotBeBroughtUpToTheProductsSchemaStaysAsItWasA
            "INSERT INTO a210 (a0, a1) VALUES (4, 'Колонна'), (4, 'Колонна');"
            "CREATE TRIGGER forever BEFORE DELETE ON a210 BEGIN SELECT count(*) FROM (WITH RECURSIVE c(x) AS "
            "(SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x FROM c); END;",
-       "добавлен индекс a210_key не удалось: оператор не закончился за 100000000 шагов SQLite (в базе есть триггер, "
-       "представление или индекс, выполнение которых не кончается); база оставлена как была"},
+       "добавлен индекс a210_key не удалось: оператор «" + kRepeatsOfObjects + "» шёл дольше 0.5 с процессорного "
+       "времени (в нём выполнялись триггеры базы: forever таблицы a210); база оставлена как была",
+       13, false, "0.5"},
+      // About ten of SQLite's steps a row, each row a fifth of a second: no
+      // bound on steps would end it before its 40 rows.
+      {"a trigger of the base's that is slow on each row, in few steps",
+       std::string(kTablesOfEveryVersion) + kMarks + kPositions +
+           "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 40) "
+           "INSERT INTO a210 (a0, a1) SELECT x, 'Колонна' FROM c UNION ALL SELECT x, 'Колонна' FROM c;"
+           "CREATE TABLE lengths (n); CREATE TRIGGER slow BEFORE DELETE ON a210 BEGIN "
+           "INSERT INTO lengths VALUES (length(replace(hex(zeroblob(8000000)), '00', 'ab'))); END;",
+       "добавлен индекс a210_key не удалось: оператор «" + kRepeatsOfObjects + "» шёл дольше 0.5 с процессорного "
+       "времени (в нём выполнялись триггеры базы: slow таблицы a210); база оставлена как была",
+       13, false, "0.5"},
+      // With no trigger, what ran long is the statement itself: named so,
+      // and no trigger, view or index is blamed.
+      {"the base's own rows past a bound lowered far",
+       std::string(kTablesOfEveryVersion) + kMarks + kPositions +
+           "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 100000) "
+           "INSERT INTO a210 (a0, a1) SELECT x, 'Колонна' FROM c UNION ALL SELECT x, 'Колонна' FROM c;",
+       "добавлен индекс a210_key не удалось: оператор «…» шёл дольше 0.01 с процессорного времени; база оставлена "
+       "как была",
+       13, false, "0.01"},
       {"a base another program is storing into", std::string(kTablesOfEveryVersion) + kIndexOfObjects + kPositions,
        "базу держит другая программа (программа проектирования этого или другого пользователя); повторите установку, "
        "когда та закончит работу с базой",
@@ -465,13 +492,28 @@ TEST_F(DatabasesTest, ABaseThatCannotBeBroughtUpToTheProductsSchemaStaysAsItWasA
       ASSERT_EQ(sqlite3_open(base.c_str(), &holder), SQLITE_OK);
       ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE; DELETE FROM a718;", nullptr, nullptr, nullptr), SQLITE_OK);
     }
+    if (c.bound != nullptr) setenv("KALVEX_SETUP_STATEMENT_SECONDS", c.bound, 1);
     EXPECT_EQ(harlen::InstallDatabases(Options(), Log()), c.code);
+    unsetenv("KALVEX_SETUP_STATEMENT_SECONDS");
     sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(holder);
     const std::string shown = root.Path() + "/Bases\\UserData\\user.db";
-    EXPECT_TRUE(InOrder(LogText().substr(logged), {"\r\nФайл " + shown + " : не приведён к версии продукта, ничего "
-                                                   "не изменено: " + c.why + "\r\n",
-                                                   "Файл " + shown + " : ОШИБКА " + std::to_string(c.code) + " "}));
+    const std::string lines = LogText().substr(logged), refused = "\r\nФайл " + shown + " : не приведён к версии "
+                                                                   "продукта, ничего не изменено: ";
+    const size_t any = c.why.find("«…»");
+    if (any == std::string::npos) {
+      EXPECT_TRUE(InOrder(lines, {refused + c.why + "\r\n", "Файл " + shown + " : ОШИБКА " + std::to_string(c.code) +
+                                                               " "}))
+          << lines;
+    } else {
+      // Whichever statement the bound ended (the index's, or the one that
+      // takes the repeats out first) is named, and no trigger.
+      const size_t at = lines.find(refused + c.why.substr(0, any + 2)), end = lines.find("\r\n", at + 2);
+      ASSERT_NE(at, std::string::npos) << lines;
+      const std::string line = lines.substr(at, end - at + 2);
+      EXPECT_THAT(line, ::testing::EndsWith(c.why.substr(any + 5) + "\r\n"));
+      EXPECT_THAT(line, Not(HasSubstr("триггер")));
+    }
     EXPECT_EQ(TestRoot::ReadFile(base), before);
     EXPECT_FALSE(fs::exists(base + "-journal"));
     EXPECT_EQ(UserString(FxSettings::kModuleKey, "USDB"), "<missing>");
@@ -503,6 +545,14 @@ TEST_F(DatabasesTest, ABaseItsUserCannotWriteIsNamedWithWhatToDoAndLeftUnregiste
   const std::string rootsAdvice = "Программа настройки с правами root не открывает базу, которую может изменить другой "
                            "пользователь: укажите для баз папку пользователя root или запустите программу настройки "
                            "от имени пользователя 54321.";
+  // Nor one whose folder another user may change.
+  const std::string rootsFolderAdvice = "Программа настройки с правами root открывает базы, только если ни папку, ни "
+                                        "ссылку на пути к ним не может изменить другой пользователь: укажите для баз "
+                                        "папку пользователя root.";
+  auto folderWords = [&](const std::string& why) {
+    return "Папка баз данных " + bases + " не годится для программы настройки с правами root: " + why +
+           "; базы в ней не открыты и не зарегистрированы.";
+  };
   const struct {
     const char* what;
     std::function<void()> make;
@@ -510,12 +560,10 @@ TEST_F(DatabasesTest, ABaseItsUserCannotWriteIsNamedWithWhatToDoAndLeftUnregiste
     std::string words;  // empty: the base is registered
     std::string advice;
   } cases[] = {
-      {"a main base of another user's",
-       [&] {
-         give(bases + "/Data", 0755);
-         give(bases + "/Data/gbases.db", 0644);
-       },
-       "GBASES", "База данных " + shown + " — база пользователя 54321; она не зарегистрирована.", rootsAdvice},
+      {"a main base of another user's", [&] { give(bases + "/Data/gbases.db", 0644); }, "GBASES",
+       "База данных " + shown + " — база пользователя 54321; она не зарегистрирована.", rootsAdvice},
+      {"the main bases' folder of another user's", [&] { give(bases + "/Data", 0755); }, "GBASES",
+       folderWords("«" + bases + "/Data» — папка пользователя 54321"), rootsFolderAdvice},
       {"a main base the user made read-only", [&] { ASSERT_EQ(chmod((bases + "/Data/gbases.db").c_str(), 0444), 0); },
        "GBASES",
        "Пользователь root не может записывать в базу данных " + shown +
@@ -526,18 +574,15 @@ TEST_F(DatabasesTest, ABaseItsUserCannotWriteIsNamedWithWhatToDoAndLeftUnregiste
            "/Data (пользователя root и группы root, права 0555) ему нельзя записывать, а SQLite при каждой записи "
            "держит рядом с базой её журнал.",
        shared},
-      {"the user base of another user's",
-       [&] {
-         give(bases + "/UserData", 0755);
-         give(user, 0644);
-       },
-       "USDB", "База данных " + userShown + " — база пользователя 54321; она не зарегистрирована.", rootsAdvice},
-      {"the user base another user shares",
-       [&] {
-         give(bases + "/UserData", 0777);
-         give(user, 0666);
-       },
-       "USDB", "База данных " + userShown + " — база пользователя 54321; она не зарегистрирована.", rootsAdvice},
+      {"the user base of another user's", [&] { give(user, 0644); }, "USDB",
+       "База данных " + userShown + " — база пользователя 54321; она не зарегистрирована.", rootsAdvice},
+      {"the user base another user shares", [&] { give(user, 0666); }, "USDB",
+       "База данных " + userShown + " — база пользователя 54321; она не зарегистрирована.", rootsAdvice},
+      {"the user base's folder every user may write",
+       [&] { ASSERT_EQ(chmod((bases + "/UserData").c_str(), 0777), 0); }, "USDB",
+       folderWords("в папке «" + bases + "/UserData» (пользователя root и группы root, права 0777) может "
+                   "переименовывать и заменять файлы любой пользователь"),
+       rootsFolderAdvice},
       {"a main base of root's every user may write",
        [&] { ASSERT_EQ(chmod((bases + "/Data/gbases.db").c_str(), 0666), 0); }, "GBASES",
        "База данных " + shown + " — в неё может записывать любой пользователь; она не зарегистрирована.",
@@ -572,7 +617,8 @@ TEST_F(DatabasesTest, ABaseItsUserCannotWriteIsNamedWithWhatToDoAndLeftUnregiste
     const std::string box = driver.Boxes()[0].text;
     EXPECT_THAT(box, HasSubstr("Настройки выполнены не полностью"));
     EXPECT_THAT(box, HasSubstr("\n" + c.words + "\n"));
-    EXPECT_THAT(box, HasSubstr("\n" + c.advice + (c.advice == rootsAdvice ? "" : " Устраните причину")));
+    EXPECT_THAT(box, HasSubstr("\n" + c.advice +
+                               (c.advice == rootsAdvice || c.advice == rootsFolderAdvice ? "" : " Устраните причину")));
     EXPECT_EQ(box.find(c.advice), box.rfind(c.advice)) << "the advice is given once";
   }
 }
@@ -582,6 +628,7 @@ TEST_F(DatabasesTest, ABaseItsUserCannotWriteIsNamedWithWhatToDoAndLeftUnregiste
 // main bases it copies there are the group's to write; the user base is
 // not, though it lies there too. A folder others may write without the
 // setgid bit is no such folder: what the setup makes there stays its user's.
+// Root keeps no bases in a folder a group may change: nothing is made there.
 TEST_F(DatabasesTest, TheMainBasesMadeInAFolderItsGroupSharesAreTheGroupsToWrite) {
   // Root is of no group it shares with: it never shares.
   const gid_t group = geteuid() == 0 ? 54321 : getegid();
@@ -590,10 +637,11 @@ TEST_F(DatabasesTest, TheMainBasesMadeInAFolderItsGroupSharesAreTheGroupsToWrite
     const char* what;
     mode_t folder;
     mode_t data, base, userData, userBase;
+    bool refusedToRoot = false;
   } cases[] = {
       {"the group's folder with setgid", 02775, mode_t(shares ? 02775 : 0755), mode_t(shares ? 0664 : 0644), 02755,
-       0644},
-      {"the group's folder without setgid", 0775, 0755, 0644, 0755, 0644},
+       0644, true},
+      {"the group's folder without setgid", 0775, 0755, 0644, 0755, 0644, true},
       {"a folder every user may write", 01777, 0755, 0644, 0755, 0644},
       {"a setgid folder every user may write", 03777, 0755, 0644, 02755, 0644},
   };
@@ -608,6 +656,11 @@ TEST_F(DatabasesTest, TheMainBasesMadeInAFolderItsGroupSharesAreTheGroupsToWrite
     TSetupOptions options = Options();
     options.SetMainDatabaseFolder(shared.c_str());
     options.SetUserDatabaseFolder(shared.c_str());
+    if (c.refusedToRoot && geteuid() == 0) {
+      EXPECT_EQ(harlen::InstallDatabases(options, Log()), 5u) << LogText();
+      EXPECT_TRUE(fs::is_empty(shared));
+      continue;
+    }
     EXPECT_EQ(harlen::InstallDatabases(options, Log()), 0u) << LogText();
     // What is made in a setgid folder takes its group; the bases in Data
     // only where Data kept the bit, else the run's own group.

@@ -1467,6 +1467,30 @@ TEST_F(ProductTest, AnAdministratorsRoadLeavesTheUsersRootTheirs) {
   }
 }
 
+// docs/setup.md's administrator block, as written but for the test's own
+// names, run as root in `place`: two local users, a group made of them and
+// the shared folder. No users where the system lets the test make none.
+struct DocsSharedFolder {
+  DocsSharedFolder(const std::string& place, const std::string& root) {
+    homes[0] = place + "/home-a";
+    homes[1] = place + "/home-b";
+    users[0] = accounts.User("a", homes[0]);
+    users[1] = accounts.User("b", homes[1]);
+    if (users[0].empty() || users[1].empty()) return;
+    group = accounts.Group();
+    shared = place + "/srv-shared";
+    TestRoot::WriteFile(place + "/administrator.sh", Ours(PageBlock("docs/setup.md", "groupadd")));
+    made = Shell(root, "bash -e " + Quoted(place + "/administrator.sh"));
+  }
+  bool HasUsers() const { return !users[0].empty() && !users[1].empty(); }
+  // A block of the page with the test's names in place of the page's.
+  std::string Ours(const std::string& block) const { return WithTestsNames(block, shared, group, users); }
+
+  LocalAccounts accounts;
+  std::string homes[2], users[2], group, shared;
+  Outcome made;
+};
+
 // A base's rows and schema, and its owner, group and mode.
 std::string Placed(const std::string& path) {
   struct stat info {};
@@ -1808,8 +1832,8 @@ TEST_F(ProductTest, AnAdministratorsSharedFolderGivesNoModeToWhatARacingMemberEx
   }
 }
 
-// Root's own setup, its main database folder set to a group's shared one
-// whose bases a user's setup made (a base older than the product's, with a
+// Root's own setup, its main database folder set to one of root's whose
+// bases another user's hand left (a base older than the product's, with a
 // trigger of the user's): root's process opens none of them. The setup
 // names each base, whose it is and what to do, registers none and changes
 // none, and ends with status 1. The host, run by root on a base another
@@ -1821,10 +1845,6 @@ TEST_F(ProductTest, AnAdministratorsOwnRunsOpenNoBaseAnotherUserOwnsOrMayWrite) 
   constexpr gid_t kGroup = 54322;
   const std::string shared = place.Path() + "/shared";
   fs::create_directories(shared + "/Data");
-  ASSERT_EQ(chown(shared.c_str(), 0, kGroup), 0);
-  ASSERT_EQ(chmod(shared.c_str(), 02775), 0);
-  ASSERT_EQ(chown((shared + "/Data").c_str(), kUser, kGroup), 0);
-  ASSERT_EQ(chmod((shared + "/Data").c_str(), 02775), 0);
   // gbases.db the user's (0664), arm.db root's but the group's to write: both
   // older than the product's, and gbases.db with a trigger of the user's.
   const std::string gbases = shared + "/Data/gbases.db", arm = shared + "/Data/arm.db";
@@ -1893,6 +1913,83 @@ TEST_F(ProductTest, AnAdministratorsOwnRunsOpenNoBaseAnotherUserOwnsOrMayWrite) 
         << host.output;
     EXPECT_EQ(TestRoot::ReadFile(own), before);
   }
+}
+
+// docs/setup.md's shared folder (2775, the group's, not sticky), made by
+// its administrator's block with two users and a group, is no place for
+// root's bases: root's own setup, its main database folder set to it,
+// names the folder and what to do before it makes or copies anything
+// there, and ends with status 1. Where root's bases lie in such a folder
+// all the same (Data and its bases root's, registered), a member renames
+// Data away and puts a folder of links in its place, gbases.db leading to
+// /etc/shadow, to an empty file only root may read, and to root's own base
+// elsewhere: root's host refuses each, naming the shared folder, and opens
+// neither file of root's.
+TEST_F(ProductTest, AnAdministratorsSharedFolderKeepsNoBaseOfRootsNorLeadsRootsHostThroughAMembersLinks) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root makes local users";
+  ASSERT_EQ(chmod(place.Path().c_str(), 0755), 0);
+  const DocsSharedFolder docs(place.Path(), root.Path());
+  if (!docs.HasUsers()) GTEST_SKIP() << "this system lets the test make no local user";
+  ASSERT_EQ(docs.made.status, 0) << docs.made.output;
+  const std::string& groupName = docs.group;
+  const std::string& shared = docs.shared;
+  ASSERT_EQ(StatOf(shared).mode, 02775u);
+
+  ASSERT_EQ(Stage().status, 0);
+  ASSERT_EQ(Host("").status, 0);
+  const Outcome refused = Setup("dlg click 1015\ndlg choose \"" + shared + "\"\ndlg ok\n");
+  EXPECT_EQ(refused.status, 1) << refused.output;
+  const std::string why = "в папке «" + shared + "» (пользователя root и группы " + groupName +
+                          ", права 2775) может переименовывать и заменять файлы группа " + groupName;
+  EXPECT_THAT(refused.output, HasSubstr("Папка баз данных " + shared + " не годится для программы настройки с правами "
+                                        "root: " + why + "; базы в ней не открыты и не зарегистрированы."));
+  EXPECT_THAT(refused.output, HasSubstr("Программа настройки с правами root открывает базы, только если ни папку, ни "
+                                        "ссылку на пути к ним не может изменить другой пользователь: укажите для баз "
+                                        "папку пользователя root."));
+  EXPECT_TRUE(fs::is_empty(shared));
+  EXPECT_EQ(TestRoot::ReadFile(root.UserHive()).find("GBASES"), std::string::npos);
+
+  // Root's bases in the shared folder, as a setup that took it once left them.
+  const std::string roots = place.Path() + "/roots", gbases = shared + "/Data/gbases.db";
+  fs::create_directories(roots);
+  ASSERT_EQ(Setup("dlg click 1015\ndlg choose \"" + roots + "\"\ndlg ok\n").status, 0);
+  fs::rename(roots + "/Data", shared + "/Data");
+  for (const auto& [value, base] : {std::pair{"GBASES", gbases}, std::pair{"ARM", shared + "/Data/arm.db"}})
+    ASSERT_EQ(Shell(root.Path(), Quoted(product + "/bin/kvx-reg") + " --root " + Quoted(root.Path()) +
+                                     " 'Software\\DORVEK Software\\KVX\\modz11' " + value + " sz " + Quoted(base))
+                  .status,
+              0);
+  const std::string empty = place.Path() + "/root-only", own = place.Path() + "/elsewhere/gbases.db";
+  TestRoot::WriteFile(empty, "");
+  ASSERT_EQ(chmod(empty.c_str(), 0600), 0);
+  fs::create_directories(place.Path() + "/elsewhere");
+  fs::copy_file(product + "/DataRO/gbases.db", own);
+  const std::string ownBytes = TestRoot::ReadFile(own);
+  const int opens = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(inotify_add_watch(opens, empty.c_str(), IN_OPEN), 0);
+  ASSERT_GE(inotify_add_watch(opens, own.c_str(), IN_OPEN), 0);
+  for (const std::string& target : {std::string("/etc/shadow"), empty, own}) {
+    SCOPED_TRACE(target);
+    const std::string data = Quoted(shared + "/Data");
+    const Outcome linked = Shell(
+        place.Path(), "runuser -u " + docs.users[0] + " -- sh -c " +
+                          Quoted(target == "/etc/shadow" ? "mv " + data + " " + Quoted(shared + "/Data-away") +
+                                                               " && mkdir " + data + " && ln -s /etc/shadow " +
+                                                               Quoted(gbases)
+                                                         : "ln -sf " + Quoted(target) + " " + Quoted(gbases)));
+    ASSERT_EQ(linked.status, 0) << linked.output;
+    const Outcome host = Host("ncsec\ndlg click 12020\ndlg select 12104 0\ndlg set 12062 \"7.5\"\ndlg ok\nmsg ok\n"
+                              "dlg cancel\nmsg ok\n");
+    EXPECT_NE(host.status, 0) << host.output;
+    EXPECT_THAT(host.output, HasSubstr("«" + gbases + "»: путь к «" + gbases + "» может изменить другой пользователь: " +
+                                       why + "; процесс с правами root открывает базу данных"))
+        << host.output;
+  }
+  alignas(inotify_event) char events[4096];
+  EXPECT_LE(read(opens, events, sizeof events), 0) << "a file of root's the links lead to was opened";
+  close(opens);
+  EXPECT_EQ(fs::file_size(empty), 0u);
+  EXPECT_TRUE(TestRoot::ReadFile(own) == ownBytes) << "root's own base changed";
 }
 
 // A folder every user may write, setgid, of a group its user is not in
@@ -1967,28 +2064,34 @@ TEST_F(ProductTest, AnAdministratorsSetgidFolderOfAnotherGroupLeavesTheUsersBase
 // docs/setup.md's sharing road, as written; then its first member makes the
 // shared gbases.db older than the product's (its unique index of
 // favourites taken out, a favourite held twice) and adds a trigger that
-// never ends on the rows the update deletes. The second member's setup
-// ends within its bound, not when it is killed: with status 1, its log
-// naming the base and why, and the base byte for byte as the first member
-// left it.
+// never ends on the rows the update deletes; then, in its place, one that
+// takes few of SQLite's steps a row but a fifth of a second of the
+// processor's time, on forty favourites held twice. The second member's
+// setup each time ends within its bound of time (lowered to a second
+// here), not when it is killed: with status 1, its log naming the base,
+// the statement that ran long and the trigger, and the base byte for byte
+// as the first member left it.
 TEST_F(ProductTest, AnAdministratorsSharedBaseWithATriggerThatNeverEndsHoldsNoMembersSetup) {
   if (geteuid() != 0) GTEST_SKIP() << "only root makes local users";
   ASSERT_EQ(chmod(place.Path().c_str(), 0755), 0);
-  LocalAccounts accounts;
-  const std::string homes[] = {place.Path() + "/home-a", place.Path() + "/home-b"};
-  const std::string users[] = {accounts.User("a", homes[0]), accounts.User("b", homes[1])};
-  if (users[0].empty() || users[1].empty()) GTEST_SKIP() << "this system lets the test make no local user";
-  const std::string groupName = accounts.Group(), shared = place.Path() + "/srv-shared";
-  auto ours = [&](const std::string& block) { return WithTestsNames(block, shared, groupName, users); };
-  TestRoot::WriteFile(place.Path() + "/administrator.sh", ours(PageBlock("docs/setup.md", "groupadd")));
+  const DocsSharedFolder docs(place.Path(), root.Path());
+  if (!docs.HasUsers()) GTEST_SKIP() << "this system lets the test make no local user";
+  ASSERT_EQ(docs.made.status, 0) << docs.made.output;
+  const std::string(&homes)[2] = docs.homes;
+  const std::string(&users)[2] = docs.users;
+  const std::string& shared = docs.shared;
+  auto ours = [&](const std::string& block) { return docs.Ours(block); };
   TestRoot::WriteFile(place.Path() + "/steps.sh", ours(PageBlock("docs/setup.md", "shared-bases.scr")));
-  const Outcome made = Shell(root.Path(), "bash -e " + Quoted(place.Path() + "/administrator.sh"));
-  ASSERT_EQ(made.status, 0) << made.output;
+  // The block's setup alone, for a member's run again.
+  std::string again;
+  for (const std::string& line : harlen::SplitLinesWithEnds(ours(PageBlock("docs/setup.md", "shared-bases.scr"))))
+    if (line.rfind("bin/harlen ", 0) == 0) again += line;
+  TestRoot::WriteFile(place.Path() + "/again.sh", again);
   // Killed only far past the bound, which a base's statement ends within.
-  auto run = [&](int user) {
+  auto run = [&](int user, const char* steps = "/steps.sh") {
     return Shell(root.Path(), "cd " + Quoted(product) + " && timeout -s KILL 600 runuser -u " + users[user] +
-                                  " -- env -u KALVEX_ROOT HOME=" + Quoted(homes[user]) + " bash -e " +
-                                  Quoted(place.Path() + "/steps.sh"));
+                                  " -- env -u KALVEX_ROOT KALVEX_SETUP_STATEMENT_SECONDS=1 HOME=" +
+                                  Quoted(homes[user]) + " bash -e " + Quoted(place.Path() + steps));
   };
   const Outcome first = run(0);
   ASSERT_EQ(first.status, 0) << first.output;
@@ -1996,43 +2099,62 @@ TEST_F(ProductTest, AnAdministratorsSharedBaseWithATriggerThatNeverEndsHoldsNoMe
   const std::string gbases = shared + "/Data/gbases.db";
   const passwd* member = getpwnam(users[0].c_str());
   ASSERT_NE(member, nullptr);
-  const pid_t older = fork();
-  if (older == 0) {
-    if (initgroups(users[0].c_str(), member->pw_gid) != 0 || setgid(member->pw_gid) != 0 ||
-        setuid(member->pw_uid) != 0)
-      _exit(2);
-    sqlite3* db = nullptr;
-    const int rc =
-        sqlite3_open(gbases.c_str(), &db) == SQLITE_OK
-            ? sqlite3_exec(db,
-                           "DROP INDEX a220_favourite; INSERT INTO a220 (a0, b0) VALUES (16777300, 1000000), "
-                           "(16777300, 1000000); CREATE TRIGGER forever BEFORE DELETE ON a220 BEGIN SELECT count(*) "
-                           "FROM (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x FROM c); END;",
-                           nullptr, nullptr, nullptr)
-            : SQLITE_ERROR;
-    sqlite3_close(db);
-    _exit(rc == SQLITE_OK ? 0 : 3);
-  }
-  int status = -1;
-  ASSERT_EQ(waitpid(older, &status, 0), older);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  const std::string left = TestRoot::ReadFile(gbases);
-  const Stat leftStat = StatOf(gbases);
-
+  auto asTheFirstMember = [&](const std::string& sql) {
+    const pid_t child = fork();
+    if (child == 0) {
+      if (initgroups(users[0].c_str(), member->pw_gid) != 0 || setgid(member->pw_gid) != 0 ||
+          setuid(member->pw_uid) != 0)
+        _exit(2);
+      sqlite3* db = nullptr;
+      const int rc = sqlite3_open(gbases.c_str(), &db) == SQLITE_OK
+                         ? sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr)
+                         : SQLITE_ERROR;
+      sqlite3_close(db);
+      _exit(rc == SQLITE_OK ? 0 : 3);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  };
   const std::string log = homes[1] + "/kalvex-root/Documents/Kalvex DIVO/HRLOG.txt";
-  const Outcome second = run(1);
-  ASSERT_NE(second.status, 137) << "the setup was killed: it never ended\n" << second.output;
-  EXPECT_EQ(second.status, 1) << second.output;
   const std::string shown = shared + "\\Data\\gbases.db";
-  EXPECT_THAT(TestRoot::ReadFile(log),
-              HasSubstr("\r\nФайл " + shown + " : не приведён к версии продукта, ничего не изменено: добавлен индекс "
-                        "a220_favourite не удалось: оператор не закончился за 100000000 шагов SQLite (в базе есть "
-                        "триггер, представление или индекс, выполнение которых не кончается); база оставлена как была\r\n"))
-      << second.output;
-  EXPECT_TRUE(TestRoot::ReadFile(gbases) == left) << "the base changed";
-  const Stat now = StatOf(gbases);
-  EXPECT_TRUE(now.uid == leftStat.uid && now.gid == leftStat.gid && now.mode == leftStat.mode);
-  EXPECT_FALSE(fs::exists(gbases + "-journal"));
+  const struct {
+    const char* what;
+    std::string sql;
+    const char* trigger;
+  } triggers[] = {
+      {"a trigger that never ends",
+       "DROP INDEX a220_favourite; INSERT INTO a220 (a0, b0) VALUES (16777300, 1000000), (16777300, 1000000); "
+       "CREATE TRIGGER forever BEFORE DELETE ON a220 BEGIN SELECT count(*) FROM (WITH RECURSIVE c(x) AS (SELECT 1 "
+       "UNION ALL SELECT x + 1 FROM c) SELECT x FROM c); END;",
+       "forever"},
+      {"a trigger slow on each row in few steps",
+       "DROP TRIGGER forever; WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 40) "
+       "INSERT INTO a220 (a0, b0) SELECT 16777400 + x, 1000000 FROM c UNION ALL SELECT 16777400 + x, 1000000 FROM c; "
+       "CREATE TABLE lengths (n); CREATE TRIGGER slow BEFORE DELETE ON a220 BEGIN "
+       "INSERT INTO lengths VALUES (length(replace(hex(zeroblob(8000000)), '00', 'ab'))); END;",
+       "slow"},
+  };
+  for (const auto& t : triggers) {
+    SCOPED_TRACE(t.what);
+    asTheFirstMember(t.sql);
+    const std::string left = TestRoot::ReadFile(gbases);
+    const Stat leftStat = StatOf(gbases);
+    const Outcome second = run(1, &t == triggers ? "/steps.sh" : "/again.sh");
+    ASSERT_NE(second.status, 137) << "the setup was killed: it never ended\n" << second.output;
+    EXPECT_EQ(second.status, 1) << second.output;
+    EXPECT_THAT(TestRoot::ReadFile(log),
+                HasSubstr("\r\nФайл " + shown + " : не приведён к версии продукта, ничего не изменено: добавлен индекс "
+                          "a220_favourite не удалось: оператор «DELETE FROM \"a220\" WHERE rowid NOT IN (SELECT "
+                          "min(rowid) FROM \"a220\" GROUP BY \"a0\", \"b0\")» шёл дольше 1 с процессорного времени (в "
+                          "нём выполнялись триггеры базы: " + std::string(t.trigger) + " таблицы a220); база оставлена "
+                          "как была\r\n"))
+        << second.output;
+    EXPECT_TRUE(TestRoot::ReadFile(gbases) == left) << "the base changed";
+    const Stat now = StatOf(gbases);
+    EXPECT_TRUE(now.uid == leftStat.uid && now.gid == leftStat.gid && now.mode == leftStat.mode);
+    EXPECT_FALSE(fs::exists(gbases + "-journal"));
+  }
 }
 
 // Every file the text holds, below the folder, by its path.

@@ -1,12 +1,12 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
-#include <climits>
-#include <cstdlib>
 #include <mutex>
 
+#include "data/rootsway.h"
 #include "data/sidefiles.h"
 #include "internal.h"
+#include "rootsway.h"
 #include "win/path.h"
 
 using kvx::data::Throw;
@@ -101,10 +101,13 @@ CString DataSourceOf(const char* connectionString) {
 }
 
 // The file must exist as a regular file: opening never creates a database.
-// The absolute path also keeps SQLite from reading the name as a URI.
+// The absolute path also keeps SQLite from reading the name as a URI. With
+// root's rights it is reached only through a way no other user may change.
 std::string ExistingFile(const CString& path, struct stat& st) {
-  char resolved[PATH_MAX];
-  if (realpath(kvx::ToNativePath(path.GetString()).c_str(), resolved) == nullptr || stat(resolved, &st) != 0) {
+  std::string refusal;
+  const std::string resolved = kvx::data::ReachedBase(kvx::ToNativePath(path.GetString()), &refusal);
+  if (!refusal.empty()) Throw(E_FAIL, CString("Не удалось открыть файл «") + path + "»: " + refusal + ".", kSource);
+  if (resolved.empty() || stat(resolved.c_str(), &st) != 0) {
     Throw(E_FAIL, CString("Не удалось найти файл «") + path + "».", kSource);
   }
   if (!S_ISREG(st.st_mode)) Throw(E_FAIL, CString("«") + path + "» не является файлом базы данных.", kSource);
@@ -335,6 +338,7 @@ void Connection::Open(const char* connectionString, const char*, const char*, lo
 void Connection::OpenFile(const char* connectionString) {
   CString path = DataSourceOf(connectionString);
   struct stat st;
+  const kvx::data::OneWalkPerOpen once;
   // A pooled connection serves only the path it was opened with, resolved
   // as it is now.
   const std::string file = ExistingFile(path, st);

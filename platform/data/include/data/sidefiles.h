@@ -11,7 +11,9 @@
 // moment between a look and the open for the file to be swapped. In a
 // process with root's rights it also refuses every regular file another
 // user may change (theirs, writable by a group other than root's or by
-// everyone, or with an access list): the base, its journal, its log.
+// everyone, or with an access list): the base, its journal, its log; and it
+// opens each only through the way data/rootsway.h tells, refusing a path
+// another user may change.
 #pragma once
 
 #include <string>
@@ -28,7 +30,8 @@ KVX_PLATFORM_API void GuardSideFiles();
 
 // The refusal of this thread's last refused file ("" when none since the
 // last call), taken: a sentence naming the file and what it is (a link
-// named with its owner), or whose it is where root may not open it.
+// named with its owner), or whose it is, or what on the path to it another
+// user may change, where root may not open it.
 KVX_PLATFORM_API std::string TakeSideFileRefusal();
 
 }  // namespace data

@@ -82,29 +82,74 @@ std::string Fd(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 bool TrustedUser(uid_t uid, uid_t run) { return uid == 0 || uid == run; }
 bool TrustedGroup(gid_t gid, uid_t run) { return win::RootsOwnGroup(gid) || (run != 0 && win::OwnGroup(run, gid)); }
 
-// Why another user could have changed what `fd` is, to follow its name; or "".
-// In a folder the loader searches (`searched`) a name another user adds is
-// one it may take: a sticky folder they may write is open to them there.
-std::string Untrusted(int fd, const struct stat& info, uid_t run, bool searched = false) {
-  if (!TrustedUser(info.st_uid, run)) return " belongs to user " + win::UserName(info.st_uid);
-  if (S_ISLNK(info.st_mode)) return std::string();
-  auto owned = [&] { return ", of user " + win::UserName(info.st_uid) + ", can be changed by "; };
+// Who besides the run's user and root could have changed what `fd` is, to
+// follow its name. In a folder the loader searches (`searched`) a name
+// another user adds is one it may take: a sticky folder they may write is
+// open to them there.
+TrustedFault Judge(int fd, const struct stat& info, uid_t run, bool searched = false) {
+  using By = TrustedFault::By;
+  TrustedFault fault;
+  auto by = [&](By who, unsigned id) {
+    fault.by = who;
+    fault.id = id;
+    return fault;
+  };
+  if (!TrustedUser(info.st_uid, run)) return by(By::kOwner, info.st_uid);
+  if (S_ISLNK(info.st_mode)) return fault;
   // Elsewhere, in a sticky folder those who may write it only add entries
   // of their own, and each entry is checked.
   const bool sticky = S_ISDIR(info.st_mode) && (info.st_mode & S_ISVTX) != 0;
-  const std::string adding = sticky ? ", who may add names to it" : "";
-  if ((info.st_mode & S_IWOTH) != 0 && (!sticky || searched)) return owned() + "every user" + adding;
+  if ((info.st_mode & S_IWOTH) != 0 && (!sticky || searched)) return by(By::kEveryone, 0);
   if ((info.st_mode & S_IWGRP) != 0 && (!sticky || searched) && !TrustedGroup(info.st_gid, run))
-    return owned() + "the members of group " + win::GroupName(info.st_gid) + adding;
+    return by(By::kGroup, info.st_gid);
+  // An access list's entries for named users and groups write only what
+  // its mask lets them, and the mode's group bits are that mask: without
+  // the group's write in the mode no entry gives another the write.
+  if ((info.st_mode & S_IWGRP) == 0) return fault;
   std::vector<uid_t> users;
   std::vector<gid_t> groups;
-  if (!win::AccessListWriters(Fd(fd), &users, &groups)) return owned() + "whoever its overlong access list names";
+  if (!win::AccessListWriters(Fd(fd), &users, &groups)) return by(By::kUnreadableList, 0);
   for (uid_t uid : users)
-    if (!TrustedUser(uid, run)) return owned() + "user " + win::UserName(uid) + " through its access list";
+    if (!TrustedUser(uid, run)) return by(By::kListUser, uid);
   for (gid_t gid : groups)
-    if (!TrustedGroup(gid, run))
-      return owned() + "the members of group " + win::GroupName(gid) + " through its access list";
-  return std::string();
+    if (!TrustedGroup(gid, run)) return by(By::kListGroup, gid);
+  return fault;
+}
+
+// The judgement of what `info` tells of in words; "" when nobody else could.
+std::string Words(const TrustedFault& fault, const struct stat& info) {
+  using By = TrustedFault::By;
+  if (fault.by == By::kNobody) return std::string();
+  if (fault.by == By::kOwner) return " belongs to user " + win::UserName(fault.id);
+  const std::string owned = ", of user " + win::UserName(info.st_uid) + ", can be changed by ";
+  const bool sticky = S_ISDIR(info.st_mode) && (info.st_mode & S_ISVTX) != 0;
+  const std::string adding = sticky ? ", who may add names to it" : "";
+  switch (fault.by) {
+    case By::kEveryone:
+      return owned + "every user" + adding;
+    case By::kGroup:
+      return owned + "the members of group " + win::GroupName(fault.id) + adding;
+    case By::kUnreadableList:
+      return owned + "whoever its overlong access list names";
+    case By::kListUser:
+      return owned + "user " + win::UserName(fault.id) + " through its access list";
+    default:
+      return owned + "the members of group " + win::GroupName(fault.id) + " through its access list";
+  }
+}
+
+std::string Untrusted(int fd, const struct stat& info, uid_t run, bool searched = false) {
+  return Words(Judge(fd, info, run, searched), info);
+}
+
+// The fault of what `info` tells of, reached as `at`, for OpenTrusted's caller.
+void Tell(TrustedFault* fault, TrustedFault judged, const std::string& at, const struct stat& info) {
+  if (fault == nullptr) return;
+  *fault = std::move(judged);
+  fault->at = at;
+  fault->owner = info.st_uid;
+  fault->group = info.st_gid;
+  fault->mode = info.st_mode;
 }
 
 // The folders opened so far, each with its name: ".." goes back to the
@@ -145,8 +190,11 @@ int Refuse(std::string* error, const std::string& path, const std::string& why, 
 
 }  // namespace
 
-int OpenTrusted(const std::string& path, TrustedOpen kind, std::string* error, std::string* reached) {
+int OpenTrusted(const std::string& path, TrustedOpen kind, std::string* error, std::string* reached,
+                TrustedFault* fault) {
   error->clear();
+  if (fault != nullptr) *fault = TrustedFault();
+  const bool ofFolder = kind == TrustedOpen::kFolderOfName || kind == TrustedOpen::kFolderOfTarget;
   std::string absolute = path;
   if (absolute.empty() || absolute[0] != '/') {
     char here[4096];
@@ -158,7 +206,11 @@ int OpenTrusted(const std::string& path, TrustedOpen kind, std::string* error, s
   way.folders.emplace_back(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC), "");
   struct stat info;
   if (way.Top() < 0 || fstat(way.Top(), &info) != 0) return Refuse(error, path, "\"/\" cannot be opened", errno);
-  if (std::string why = Untrusted(way.Top(), info, run); !why.empty()) return Refuse(error, path, "/" + why);
+  if (TrustedFault judged = Judge(way.Top(), info, run); judged.by != TrustedFault::By::kNobody) {
+    const std::string why = Words(judged, info);
+    Tell(fault, std::move(judged), "/", info);
+    return Refuse(error, path, "/" + why);
+  }
   std::vector<std::string> names;
   Split(absolute, names);
   bool made = false;
@@ -171,7 +223,18 @@ int OpenTrusted(const std::string& path, TrustedOpen kind, std::string* error, s
       continue;
     }
     const std::string shown = way.Below(name);
+    // The folder of the last name, handed out as it was checked: its entry
+    // is the caller's to open (and to judge) through it.
+    const bool last = names.empty();
+    auto folderOfLast = [&] {
+      const int folder = way.Top();
+      if (reached != nullptr) *reached = shown;
+      way.folders.pop_back();
+      return folder;
+    };
+    if (last && kind == TrustedOpen::kFolderOfName) return folderOfLast();
     int next = openat(way.Top(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0 && errno == ENOENT && last && kind == TrustedOpen::kFolderOfTarget) return folderOfLast();
     if (next < 0 && errno == ENOENT && kind == TrustedOpen::kMakeFolder) {
       // Made from the folder opened, never by name; whoever was first keeps it.
       made = mkdirat(way.Top(), name.c_str(), 0777) == 0;
@@ -186,10 +249,20 @@ int OpenTrusted(const std::string& path, TrustedOpen kind, std::string* error, s
       close(next);
       return Refuse(error, path, shown + " cannot be looked at: " + std::strerror(failure), failure);
     }
-    std::string why = Untrusted(next, info, run);
-    if (why.empty() && made && info.st_uid != run) why = " was made meanwhile by user " + win::UserName(info.st_uid);
+    if (last && kind == TrustedOpen::kFolderOfTarget && !S_ISLNK(info.st_mode)) {
+      close(next);
+      return folderOfLast();
+    }
+    TrustedFault judged = Judge(next, info, run);
+    std::string why = Words(judged, info);
+    if (why.empty() && made && info.st_uid != run) {
+      why = " was made meanwhile by user " + win::UserName(info.st_uid);
+      judged.by = TrustedFault::By::kOwner;
+      judged.id = info.st_uid;
+    }
     made = false;
     if (!why.empty()) {
+      Tell(fault, std::move(judged), shown, info);
       close(next);
       return Refuse(error, path, shown + (S_ISLNK(info.st_mode) ? ", a link," : "") + why);
     }
@@ -223,7 +296,8 @@ int OpenTrusted(const std::string& path, TrustedOpen kind, std::string* error, s
     if (file < 0) return Refuse(error, path, shown + " cannot be opened: " + std::strerror(failure), failure);
     return file;
   }
-  if (kind == TrustedOpen::kFile) return Refuse(error, path, way.folders.back().second + " is a folder", EISDIR);
+  if (kind == TrustedOpen::kFile || ofFolder)
+    return Refuse(error, path, way.folders.back().second + " is a folder", EISDIR);
   const int folder = way.Top();
   if (reached != nullptr) *reached = way.folders.size() == 1 ? "/" : way.folders.back().second;
   way.folders.pop_back();

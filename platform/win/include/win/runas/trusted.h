@@ -29,15 +29,43 @@ enum class TrustedOpen {
   kFolder,      // a folder
   kMakeFolder,  // a folder, its missing folders made from the folder above, each the run's own
   kAny,         // whatever stands there (a file that is not regular too), opened as a place only (O_PATH)
+  // The folder the path's last name stands in, opened as a place (O_PATH),
+  // for the caller to open that name in through the descriptor: that name
+  // is not looked at (it may be missing).
+  kFolderOfName,
+  // As kFolderOfName, but a link at the last name is checked and followed
+  // as one on the way: the folder of what it leads to.
+  kFolderOfTarget,
+};
+
+// What another user may change, where a walk of OpenTrusted refused it.
+struct TrustedFault {
+  enum class By {
+    kNobody,          // nothing refused for that
+    kOwner,           // it is another user's (`id`)
+    kEveryone,        // every user may write it
+    kGroup,           // its group (`id`) may write it
+    kListUser,        // its access list lets a user (`id`) write it
+    kListGroup,       // its access list lets a group (`id`) write it
+    kUnreadableList,  // its access list is too long to be read: anyone's
+  };
+  By by = By::kNobody;
+  unsigned id = 0;
+  std::string at;  // the name the walk reached it by
+  uid_t owner = 0;
+  gid_t group = 0;
+  mode_t mode = 0;  // with the kind of file
 };
 
 // The descriptor (close-on-exec) of what `path` names, or -1 with errno set
 // and *error: empty for a file that does not exist (ENOENT) at the end of a
 // sound way, else a sentence naming the file, and the link of its chain that
 // fails with its owner. *reached, when given, gets the name the walk
-// reached it by, with no link or ".." in it.
+// reached it by, with no link or ".." in it (for kFolderOfName and
+// kFolderOfTarget, the folder's with the last name). *fault, when given,
+// gets what another user may change where that refused the way.
 KVX_PLATFORM_API int OpenTrusted(const std::string& path, TrustedOpen kind, std::string* error,
-                                 std::string* reached = nullptr);
+                                 std::string* reached = nullptr, TrustedFault* fault = nullptr);
 
 // Loads the library of `path` (dlopen, RTLD_NOW | RTLD_LOCAL) only when
 // OpenTrusted passes it, by the name the check reached, and only when every
