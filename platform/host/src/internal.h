@@ -333,7 +333,8 @@ struct DrawingKept {
   // bytes again and names the code page as the file did (`codePage`), not
   // the guess; what the run gave besides it writes as Writer::EncodingOf
   // says (a text with escapes, \U+XXXX). A file that held no such byte is
-  // saved naming the host's code page, as a new drawing is.
+  // saved naming the code page as it did while the save writes none, else
+  // naming the host's, whose bytes those are.
   bool pageGuessed = false;
   // The texts of a file before release 2007 that named no code page the
   // host knows as it spelt them (dxf::TextAsSpeltKey of each as read): a

@@ -1246,6 +1246,52 @@ TEST(NamesAsRead, WhatARunAddsToADrawingThatNamesNoCodePageReadsInEzdxfAsInTheHo
   }
 }
 
+// A drawing whose file named no code page the host knows (none, or another
+// program's name for one) and held no byte above 127, so nothing to guess
+// about: a plain save writes its header as read; a save that writes a
+// byte above 127 (the Cyrillic names a plug-in gives) names the code page
+// those bytes are of, ANSI_1251, in the file's place for it. Each save
+// opens again and saves the same (Save).
+TEST(NamesAsRead, ADrawingWithNothingToGuessAboutIsNamedTheHostsCodePageOnlyWhereItsSaveWritesItsBytes) {
+  std::string ascii = Lines(kUserDrawing);
+  for (const auto& [was, now] : std::vector<std::pair<const char*, const char*>>{
+           {"Стены", "Walls"}, {"СТЕНЫ", "WALLS"}, {"Дверь", "Door"}, {"дверь", "door"}, {"Петля", "Hinge"},
+           {"Приложение", "App"}})
+    ascii = Replaced(ascii, was, now);
+  ASSERT_TRUE(std::all_of(ascii.begin(), ascii.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
+  // (Its lines without the blanks a group code stands right-aligned in.)
+  auto header = [](const std::string& text) {
+    const size_t from = text.find("HEADER\n");
+    std::istringstream in(from == std::string::npos ? std::string() : text.substr(from, text.find("ENDSEC", from) - from));
+    std::string lines;
+    for (std::string l; std::getline(in, l);) lines += l.substr(std::min(l.find_first_not_of(' '), l.size())) + "\n";
+    return lines;
+  };
+  const struct {
+    const char* what;
+    std::string file;
+  } cases[] = {
+      {"no code page", Replaced(ascii, "9\n$DWGCODEPAGE\n3\nANSI_1251\n", "")},
+      {"a code page the host does not know", Replaced(ascii, "ANSI_1251", "ANSI_65001")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NE(c.file, ascii);
+    std::unique_ptr<ZcDbDatabase> db = Open(c.file);
+    ASSERT_NE(db, nullptr);
+    const std::string plain = Save(*db);
+    EXPECT_EQ(header(plain), header(c.file));
+
+    ASSERT_TRUE(kvx::host::testing::AddAsAPlugIn(db.get(), "Разрезы"));
+    const std::string added = Save(*db);
+    const std::string named = header(c.file).find("$DWGCODEPAGE") == std::string::npos
+                                  ? Replaced(header(c.file), "AC1015\n", "AC1015\n9\n$DWGCODEPAGE\n3\nANSI_1251\n")
+                                  : Replaced(header(c.file), "ANSI_65001", "ANSI_1251");
+    EXPECT_EQ(header(added), named);
+    EXPECT_EQ(LinesOf(added, InCodePage("KVX_ADDED_Разрезы", "CP1251")), 4u);
+  }
+}
+
 // A name given through the database that is no UTF-8 (here code page 1251's
 // bytes) is refused, by a rename and by an add alike: the save would write
 // it as U+FFFD, and two such names as one. A name of letters the drawing's

@@ -26,7 +26,9 @@ std::string Writer::Release() const {
 dxf::Encoding Writer::TextEncoding(std::string& codePage) const {
   // (The host's own, where the file named none it knows; named as the file
   // named it, none or one the host does not know, where the reader guessed
-  // what bytes the file held read as: Writer::EncodingOf.)
+  // what bytes the file held read as: Writer::EncodingOf. Of a file that
+  // held no such byte, Writer::Write names it as the file did until the save
+  // writes one.)
   const std::string& named = DbInternals::KeptOf(m_db).codePage;
   const dxf::CodePage* page = dxf::CodePage::Named(named);
   codePage = page != nullptr || DbInternals::KeptOf(m_db).pageGuessed ? named : dxf::kHostCodePage;

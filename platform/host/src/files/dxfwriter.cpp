@@ -38,6 +38,14 @@ bool Writer::Write() {
               std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
             m_names.insert(dxf::TextAsSpeltKey(name));
   }
+  // (A file that named no code page the host knows, none or another, and
+  // held no byte above 127 to guess about: named as the file named it while
+  // the save writes no such byte, so a plain save changes no header.)
+  if (const DrawingKept& kept = DbInternals::KeptOf(m_db);
+      kept.read && !m_encoding.utf8 && !kept.pageGuessed && dxf::CodePage::Named(kept.codePage) == nullptr) {
+    m_codePage = kept.codePage;
+    m_headHeld = m_nameOnceWritten = true;
+  }
   UnnamedPictures();
   Pictures();
   SeedAsRead();
@@ -79,17 +87,19 @@ bool Writer::Write() {
 
 bool Writer::HoldsHead(bool last) {
   if (m_scanned == 0 && m_out.compare(0, 3, "\xEF\xBB\xBF") == 0) m_scanned = 3;
-  if (std::any_of(m_out.begin() + static_cast<std::ptrdiff_t>(m_scanned), m_out.end(),
-                  [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
-    m_headHeld = false;
-    return false;
+  const bool wrote = std::any_of(m_out.begin() + static_cast<std::ptrdiff_t>(m_scanned), m_out.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  if (!wrote) {
+    m_scanned = m_out.size();
+    if (!last) return true;
   }
-  m_scanned = m_out.size();
-  if (!last) return true;
-  // No text of the file's bytes is left (the run erased or changed every
-  // one): there is nothing to guess about, and the save names the code
-  // page as a save of it would, its texts the same.
   m_headHeld = false;
+  // Of a file of guessed bytes, a save that wrote none of them (the run
+  // erased or changed every one) has nothing to guess about: it names the
+  // code page as a save of it would, its texts the same. Of a file that
+  // held none, a save that writes such a byte (a text the run gave) names
+  // the code page it is in, so that other programs read it as the host.
+  if (wrote != m_nameOnceWritten) return false;
   std::string text;
   char line[24];
   for (const auto& [code, value] : {std::pair<int, const char*>{9, "$DWGCODEPAGE"}, {3, dxf::kHostCodePage}}) {

@@ -347,8 +347,9 @@ class Writer {
   }
 
   // Whether the text written so far is held back (m_headHeld): it holds no
-  // byte above 127 yet (but a byte order mark). At the end (`last`) it is
-  // not: the header names the host's code page.
+  // byte above 127 yet (but a byte order mark), and it is not the end
+  // (`last`). Where it is let go the header names the host's code page if
+  // the save wrote such a byte as m_nameOnceWritten says.
   bool HoldsHead(bool last);
   // The release a save declares: the writer's, 2000 (AC1015); or the
   // file's, 2013 (AC1027) or 2018 (AC1032), where it held ACDSDATA.
@@ -556,12 +557,14 @@ class Writer {
   // Then the names of the records of the layer, linetype, text style,
   // block and application tables beyond ASCII, by the same key.
   std::unordered_set<uint64_t> m_names;
-  // A save that names no code page, as a file that held bytes of a guessed
-  // one, holds back what it wrote (Flush) until it writes such a byte: one
-  // that writes none names the host's code page, as a save of its file
-  // would (HoldsHead), where its header names it (at, length: the variable
+  // A save that names the code page as its file did, none or one the host
+  // does not know, holds back what it wrote (Flush) until it writes a byte
+  // above 127 (HoldsHead). Of a file that held bytes of a guessed one, a
+  // save that writes none names the host's code page, as a save of its file
+  // would; of a file that held none (m_nameOnceWritten), one that writes
+  // such a byte does. Where its header names it: at, length (the variable
   // as read, or none).
-  bool m_headHeld = false;
+  bool m_headHeld = false, m_nameOnceWritten = false;
   size_t m_scanned = 0;  // the bytes of m_out looked at for one
   size_t m_codePageAt = 0, m_codePageLength = 0;
   // Whether the save's texts are encoded as the file's were: only then is a
